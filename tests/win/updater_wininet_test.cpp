@@ -104,8 +104,7 @@ std::vector<ResultRow> ResultRows() {
         {"ok_with_content_length", ServerUrl(served), DownloadResult::Success, kServedBody},
         {"redirect_is_followed", ServerUrl(L"redirect/" + served), DownloadResult::Success,
          kServedBody},
-        {"not_found", ServerUrl(L"404/" + served), DownloadResult::BadStatusOrFile,
-         std::nullopt},
+        {"not_found", ServerUrl(L"404/" + served), DownloadResult::BadStatusOrFile, std::nullopt},
         {"missing_file", ServerUrl(L"dp-no-such-file.bin"), DownloadResult::BadStatusOrFile,
          std::nullopt},
         {"chunked_without_content_length", ServerUrl(L"chunked/" + served),
@@ -115,8 +114,7 @@ std::vector<ResultRow> ResultRows() {
         {"empty_body", ServerUrl(L"empty/x"), DownloadResult::Success, std::string()},
         {"body_cut_mid_way_leaves_the_partial_file", ServerUrl(L"cut/" + served),
          DownloadResult::ReadFailed, kServedBody.substr(0, kServedBody.size() / 2)},
-        {"connection_refused", L"http://127.0.0.1:1/x", DownloadResult::UrlNotOpened,
-         std::nullopt},
+        {"connection_refused", L"http://127.0.0.1:1/x", DownloadResult::UrlNotOpened, std::nullopt},
         {"other_scheme_through_internet_open_url", L"ftp://127.0.0.1:1/x",
          DownloadResult::UrlNotOpened, std::nullopt},
     };
@@ -180,7 +178,8 @@ TEST_F(WinInetDownloadTest, NonAsciiNamesTravelAsPercentEncodedUtf8) {
 
 // --- what reaches the wire --------------------------------------------------------------
 
-// The request heads the server logged whose request line contains tag, in order.
+// The request heads the server logged that contain tag (in the request line or a header),
+// in order.
 std::vector<std::string> LoggedHeads(const std::string& tag) {
     std::vector<std::string> heads;
     const auto log = Environment(L"DP_HTTP_LOG");
@@ -191,7 +190,7 @@ std::vector<std::string> LoggedHeads(const std::string& tag) {
     while (pos < text.size()) {
         const std::size_t end = text.find("\n\n", pos);
         const std::string head = text.substr(pos, end == std::string::npos ? end : end - pos);
-        if (head.substr(0, head.find('\n')).find(tag) != std::string::npos)
+        if (head.find(tag) != std::string::npos)
             heads.push_back(head);
         if (end == std::string::npos)
             break;
@@ -205,7 +204,9 @@ std::string UniqueTag(const char* what) {
            std::to_string(::GetTickCount());
 }
 
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
 
 class WireTest : public WinInetDownloadTest {
 protected:
@@ -218,44 +219,55 @@ protected:
     }
 };
 
-// The same URL once through InternetOpenUrlW and once through the glue's own connection:
-// the heads the server receives must not differ.
-void ExpectSameRequestAsInternetOpenUrl(const std::wstring& url, const std::string& tag,
-                                        std::size_t headsPerRequest) {
-    const std::wstring agent = L"Agent12345";
+// The same URL once through InternetOpenUrlW and once through the glue's own connection, each
+// with a user agent no other request carries: the heads the server receives must not differ.
+void ExpectSameRequestAsInternetOpenUrl(const std::wstring& url, std::size_t headsPerRequest) {
+    static int sequence = 0;
+    const std::string agent = "Agent" + std::to_string(::GetCurrentProcessId()) +
+                              std::to_string(::GetTickCount64()) + std::to_string(++sequence);
     const std::wstring headers(kDownloadRequestHeaders);
     {
         UniqueInternetHandle session(::InternetOpenW(
-            agent.c_str(), kOpenTypePreconfigWithNoAutoproxy, nullptr, nullptr, 0));
+            Wide(agent).c_str(), kOpenTypePreconfigWithNoAutoproxy, nullptr, nullptr, 0));
         ASSERT_TRUE(session);
-        UniqueInternetHandle request(::InternetOpenUrlW(session.get(), url.c_str(),
-                                                        headers.c_str(),
+        UniqueInternetHandle request(::InternetOpenUrlW(session.get(), url.c_str(), headers.c_str(),
                                                         static_cast<DWORD>(headers.size()),
                                                         kDownloadRequestFlags, 0));
         ASSERT_TRUE(request) << ::GetLastError();
     }
     {
         WinInetTransfer transfer;
-        auto session = transfer.OpenSession(agent, kOpenTypePreconfigWithNoAutoproxy);
+        auto session = transfer.OpenSession(Wide(agent), kOpenTypePreconfigWithNoAutoproxy);
         ASSERT_TRUE(session);
         auto request = session->OpenUrl(url, headers, kDownloadRequestFlags);
         ASSERT_TRUE(request);
     }
-    const std::vector<std::string> heads = LoggedHeads(tag);
+    const std::vector<std::string> heads = LoggedHeads("User-Agent: " + agent + "\n");
     ASSERT_EQ(heads.size(), 2 * headsPerRequest);
     for (std::size_t i = 0; i < headsPerRequest; ++i)
         EXPECT_EQ(heads[i], heads[headsPerRequest + i]) << "request " << i;
 }
 
-TEST_F(WireTest, RequestIsTheOneInternetOpenUrlSends) {
-    const std::string tag = UniqueTag("wire");
-    ExpectSameRequestAsInternetOpenUrl(ServerUrl(L"404/" + Wide(tag) + L".bin?a=1&b=%20"), tag,
-                                       1);
-}
+struct WireRow {
+    const char* name;
+    std::wstring url;
+    std::size_t headsPerRequest;
+};
 
-TEST_F(WireTest, RedirectIsFollowedLikeInternetOpenUrlDoes) {
-    const std::string tag = UniqueTag("redirect");
-    ExpectSameRequestAsInternetOpenUrl(ServerUrl(L"redirect/" + Wide(tag) + L".bin"), tag, 2);
+TEST_F(WireTest, RequestIsTheOneInternetOpenUrlSends) {
+    const std::wstring port = *Environment(L"DP_HTTP_PORT");
+    const WireRow rows[] = {
+        {"path_and_query", ServerUrl(L"404/dp-wire.bin?a=1&b=%20"), 1},
+        {"no_path", L"http://127.0.0.1:" + port, 1},
+        {"query_without_path", L"http://127.0.0.1:" + port + L"?a=1", 1},
+        {"fragment", ServerUrl(L"404/dp-wire.bin#part"), 1},
+        {"credentials", L"http://user:secret@127.0.0.1:" + port + L"/404/dp-wire.bin", 1},
+        {"redirect_followed", ServerUrl(L"redirect/404/dp-wire.bin?x=1"), 2},
+    };
+    for (const WireRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExpectSameRequestAsInternetOpenUrl(row.url, row.headsPerRequest);
+    }
 }
 
 TEST_F(WireTest, DownloadSendsAgentAcceptAndNoCacheHeaders) {
